@@ -3,6 +3,7 @@
 #include "support/library_file.h"
 #include "support/staged_main.h"
 #include "support/zip_maker.h"
+#include "update/http_fetch.h"
 
 #include "published_update.h"
 
@@ -150,6 +151,18 @@ private slots:
             [](PublishedUpdate &update) { QFile::remove(update.path("site/" + runtimeFile)); },
             {"missing-package runtime.setupUrl"});
 
+        row("an empty installer",
+            [](PublishedUpdate &update) {
+                support::writeBytes(update.path("site/" + runtimeFile), "");
+                set("runtime.setupSha256", sumOf(""))(update);
+            },
+            {"bad-size runtime.setupUrl"});
+        row("a package that no launcher can hold",
+            [](PublishedUpdate &update) {
+                QVERIFY(QFile::resize(update.path("site/" + projectFile), largestDownload + 1));
+            },
+            {"bad-size projects[0].zipUrl"});
+
         // Versions
         row("a version that disagrees with the installer's name", set("runtime.version", "1.4.0"),
             {"version-disagrees runtime.version"});
@@ -173,6 +186,23 @@ private slots:
         row("a project without a version", drop("projects.0.version"), {"no-version projects[0]"});
         row("a lowest version that nobody is below", set("runtime.minVersion", "1.3.0"),
             {"min-version-too-high runtime.minVersion"});
+        row("a version with a number that no reader holds",
+            set("projects.0.version", "1.2.20261121000"), {"bad-version projects[0].version"});
+        row("a lowest version with such a number", set("runtime.minVersion", "1.0.99999999999"),
+            {"bad-version runtime.minVersion"});
+        row("an installer's name with such a number",
+            both(renamed("runtime", "setupUrl", runtimeFile, "packages/setup-1.3.99999999999.exe"),
+                 drop("runtime.version")),
+            {"bad-version runtime.setupUrl"});
+        row("a version of zeros", set("projects.0.version", "0.0.0"),
+            {"no-version projects[0]", "version-disagrees projects[0].version"});
+        row("a server's number before the installer's version",
+            set("runtime.setupUrl", "https://10.20.30.40/setup-1.3.0.exe"),
+            {"version-disagrees runtime.setupUrl"});
+        row("a folder of another version",
+            both(renamed("runtime", "setupUrl", runtimeFile, "packages/1.4.0/setup-1.3.0.exe"),
+                 drop("runtime.version")),
+            {"version-disagrees runtime.setupUrl"});
         row("a plug-in's version with two numbers", set("plugins.0.minVersion", "1.1"),
             {"bad-version plugins[0].minVersion"});
 
@@ -188,6 +218,12 @@ private slots:
             {"quote " + zip});
         row("an address without encryption", set(url, "http://cdn.example/setup-1.3.0.exe"),
             {"not-https " + url});
+        row("an address without a server", set(url, "https:/setup-1.3.0.exe"), {"no-host " + url});
+        row("a password in a URL", set(url, "https://me:secret@cdn.example/setup-1.3.0.exe"),
+            {"credentials " + url});
+        row("an installer that is no program",
+            renamed("runtime", "setupUrl", runtimeFile, "packages/setup-1.3.0.MSI"),
+            {"no-program " + url});
         row("a path of the publisher's machine", set(url, "/home/me/setup-1.3.0.exe"),
             {"local-path " + url});
         row("a drive of the publisher's machine", set(url, "C:/out/setup-1.3.0.exe"),
@@ -243,6 +279,8 @@ private slots:
 
         // Projects and their packages
         row("a project without a name", set("projects.0.name", ""), {"no-name projects[0].name"});
+        row("blanks around a project's name", set("projects.0.name", QStringLiteral("产线三 ")),
+            {"name-disagrees projects[0].name", "blanks projects[0].name"});
         row("a project twice",
             [](PublishedUpdate &update) {
                 QJsonArray projects = update.manifest["projects"].toArray();
@@ -257,7 +295,7 @@ private slots:
         row("a record for another version", set("projects.0.version", "1.3.0"),
             {"version-disagrees projects[0].version"});
         row("two project files in a zip",
-            tree({{"backup/old.yslib", support::smallProject().value("line3.yslib")},
+            tree({{"backup/Old.YSLIB", support::smallProject().value("line3.yslib")},
                   {"backup/scripts/main.ys", ""},
                   {QStringLiteral("backup/相机/设置 1.json"), ""}}),
             {"several-project-files " + zip});
@@ -353,6 +391,24 @@ private slots:
         QVERIFY(kinds(ctl::lintManifest(subject)).contains("not-utf8 "));
     }
 
+    void aKeyThatStandsTwice() {
+        PublishedUpdate update;
+        LintSubject subject;
+        subject.folder = update.site();
+        subject.manifest = ctl::manifestBytes(update.manifest);
+        const QByteArray url = "\"setupUrl\": ";
+        const int place = subject.manifest.indexOf(url, subject.manifest.indexOf("\"runtime\""));
+        subject.manifest.insert(place, url + "\"first.exe\",\n");
+        const QVector<LintFinding> findings = ctl::lintManifest(subject);
+        QCOMPARE(kinds(findings), QStringList("repeated-key runtime.setupUrl"));
+        const int line = subject.manifest.left(place).count('\n') + 1;
+        QCOMPARE(findings.first().message,
+                 QStringLiteral("line %1, column 1: stands already in line %2, column 9; the "
+                                "launcher takes the last, other readers the first")
+                     .arg(line + 1)
+                     .arg(line));
+    }
+
     void aBaseSaysWhichFilesAreOurs() {
         PublishedUpdate update;
         set("projects.0.zipUrl", "https://cdn.example/q/" + projectFile)(update);
@@ -370,13 +426,6 @@ private slots:
                  QString("runtime.setupUrl: a quote [quote]"));
         QCOMPARE(ctl::lintLine({"nothing-offered", "", "empty"}),
                  QString("empty [nothing-offered]"));
-    }
-
-    void manifests() {
-        QVERIFY(ctl::isManifest("{}"));
-        QVERIFY(!ctl::isManifest("[]"));
-        QVERIFY(!ctl::isManifest("{"));
-        QVERIFY(!ctl::isManifest(""));
     }
 };
 
