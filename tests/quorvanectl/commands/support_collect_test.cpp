@@ -1,5 +1,5 @@
 // support collect: what is in the archive, and above all what is not.
-#include "quorvanectl/support/support_files.h"
+#include "quorvanectl/support/secrets.h"
 #include "run_tool.h"
 #include "support/file_tree.h"
 #include "support/staged_main.h"
@@ -21,9 +21,23 @@ using support::FileTree;
 
 namespace {
 
-const QByteArray secrets[] = {"PRIVATE-KEY-BYTES",    "CONTENT-OF-THE-PROJECT",
-                              "NONCE-0123",           "BYTES-OF-A-DUMP",
-                              "A-PARAMETER-SNAPSHOT", "WORDS-OF-THE-PACKAGE"};
+// Each of them lies in another place.
+const QByteArray secrets[] = {
+    "PRIVATE-KEY-BYTES", // beside the public key
+    "CONTENT-OF-THE-PROJECT",
+    "WORDS-OF-THE-SCRIPT",
+    "NONCE-0123",          // in its file
+    "0123456789abcdef",    // a nonce in the launch log
+    "PASSWORD-OF-THE-LOG", // in an address there
+    "TOKEN-OF-THE-LOG",
+    "BYTES-OF-A-DUMP",
+    "WORDS-OF-THE-PACKAGE",
+    "A-PARAMETER-SNAPSHOT", // of another program, in the settings
+    "TOKEN-OF-THE-SETTINGS",
+    "PASSWORD-OF-THE-PROXY",
+    "PASSWORD-OF-THE-CAMERA", // in a project file
+    "NOTES-OF-A-BACKUP",
+};
 
 // A line PC as it lies on disk, with a secret in each place that must stay there.
 struct LinePc {
@@ -31,14 +45,27 @@ struct LinePc {
 
     LinePc() {
         qputenv("HOME", QFile::encodeName(dir.filePath("people/max muster")));
+        qputenv("https_proxy", "http://max:PASSWORD-OF-THE-PROXY@proxy.example:3128");
         support::writeTree(
             dir.path(),
             {{"pc/bin/Quorvaner", "program"},
              {"pc/bin/config/release_version.json", R"({"runtimePackageVersion": "1.2.3"})"},
              {"pc/bin/config/private.pem", "PRIVATE-KEY-BYTES"},
              {"pc/USER/projects/line3/line3.yslib", "CONTENT-OF-THE-PROJECT"},
+             {"pc/bin/config/FunctionLib.ini", "1,foo,0,\n"},
+             {"pc/USER/projects/line4/line4.yslib",
+              R"({"schemaVersion": 1, "hardware": {"cameras": [{"id": "a", "driver": "b",
+"configPath": "rtsp://max:PASSWORD-OF-THE-CAMERA@camera/1"}]}})"},
+             {"pc/USER/projects/line4/main.ys", "WORDS-OF-THE-SCRIPT"},
+             {"people/max muster/data/update/backup/line3_20261120_164501/notes.txt",
+              "NOTES-OF-A-BACKUP"},
              {"people/max muster/data/launcher.log",
-              "2026-11-20 03:00:00 Precheck passed for " + home().toUtf8() + "/p/line3.yslib\n"},
+              "2026-11-20 03:00:00 Precheck passed for " + home().toUtf8() +
+                  "/p/line3.yslib\n"
+                  "2026-11-20 03:00:01 Read the update list from the server: "
+                  "https://max:PASSWORD-OF-THE-LOG@host/m.json?key=TOKEN-OF-THE-LOG\n"
+                  "2026-11-20 03:00:02 Launching LineRunner.exe --parent-pid=7 "
+                  "--nonce=0123456789abcdef --locale=en\n"},
              {"people/max muster/data/launch_nonce_7.txt", "NONCE-0123"},
              {"people/max muster/data/dumps/a.dmp", "BYTES-OF-A-DUMP"},
              {"people/max muster/data/update/cache/line3.zip", "WORDS-OF-THE-PACKAGE"}});
@@ -57,6 +84,9 @@ struct LinePc {
             QVERIFY(query.exec("CREATE TABLE recent_projects (yslib_path TEXT PRIMARY KEY,"
                                "display_name TEXT, last_opened INTEGER NOT NULL)"));
             QVERIFY(query.exec("INSERT INTO app_settings VALUES('ui/locale','en')"));
+            QVERIFY(query.exec("INSERT INTO app_settings VALUES("
+                               "'update/online_skipped_version_fingerprint',"
+                               "'https://host/m.json?key=TOKEN-OF-THE-SETTINGS')"));
             QVERIFY(query.exec("INSERT INTO app_settings VALUES('editor','A-PARAMETER-SNAPSHOT')"));
             QVERIFY(query.exec("INSERT INTO app_settings VALUES('default_project_path','" + home() +
                                "/p/line3.yslib')"));
@@ -105,18 +135,24 @@ void SupportCollectTest::holdsWhatSupportAsksFor() {
     const Answer answer = pc.collect();
     QCOMPARE(answer.err, QString());
     QCOMPARE(answer.status, 0);
-    QVERIFY(answer.out.startsWith("s.zip: 6 files\n"));
+    QVERIFY(answer.out.startsWith("s.zip: 9 files\n"));
     const FileTree files = pc.archive();
-    QCOMPARE(files.keys(), (QStringList{"data.txt", "installation.txt", "launcher.log",
-                                        "projects.txt", "settings.json", "versions.json"}));
+    QCOMPARE(files.keys(), (QStringList{"data.txt", "findings.txt", "installation.txt",
+                                        "launcher.log", "machine.json", "projects.txt",
+                                        "selected.txt", "settings.json", "versions.json"}));
     QCOMPARE(files["launcher.log"],
-             QByteArray("2026-11-20 03:00:00 Precheck passed for ~/p/line3.yslib\n"));
+             QByteArray("2026-11-20 03:00:00 Precheck passed for ~/p/line3.yslib\n"
+                        "2026-11-20 03:00:01 Read the update list from the server: "
+                        "https://(left out)@host/m.json?(left out)\n"
+                        "2026-11-20 03:00:02 Launching LineRunner.exe --parent-pid=7 "
+                        "--nonce=(left out) --locale=en\n"));
     const auto versions = QJsonDocument::fromJson(files["versions.json"]).object();
     QCOMPARE(versions["runtime"].toString(), QString("1.2.3"));
     QCOMPARE(versions["launcher"].toString(), QString());
     QCOMPARE(QJsonDocument::fromJson(files["settings.json"]).object(),
              (QJsonObject{
                  {"ui/locale", "en"},
+                 {"update/online_skipped_version_fingerprint", "https://host/m.json?(left out)"},
                  {"default_project_path", "~/p/line3.yslib"},
                  {"recent_projects", QJsonArray{QJsonArray{"~/p/line3.yslib", "产线三", "7"}}}}));
     const QByteArray hash =
@@ -125,6 +161,9 @@ void SupportCollectTest::holdsWhatSupportAsksFor() {
     QVERIFY(files["projects.txt"].contains("  line3/line3.yslib\n"));
     QVERIFY(files["installation.txt"].contains("  config/private.pem\n"));
     QVERIFY(files["data.txt"].startsWith("Data: ~/data\n"));
+    QVERIFY(files["findings.txt"].contains("引用的文件不存在：rtsp://(left out)@camera/1\n"));
+    QVERIFY(files["machine.json"].contains("\"http://(left out)@proxy.example:3128\""));
+    QCOMPARE(files["selected.txt"], QByteArray("Selected project: ~/p\n"));
     QVERIFY(files["data.txt"].contains("  update/cache/line3.zip\n"));
 }
 
@@ -171,7 +210,7 @@ void SupportCollectTest::overwritesOnlyWhenForced() {
     QVERIFY(refused.err.contains("s.zip"));
     QCOMPARE(support::readTree(pc.dir.path())["s.zip"], QByteArray("mine"));
     QCOMPARE(pc.collect({"--force"}).status, 0);
-    QCOMPARE(pc.archive().size(), 6);
+    QCOMPARE(pc.archive().size(), 9);
 }
 
 void SupportCollectTest::whatIsMissingIsSaid() {

@@ -1,16 +1,20 @@
 // The files of a support archive: what is said where something is missing, broken or not a file.
 #include "quorvanectl/support/support_files.h"
 
+#include "quorvanectl/support/secrets.h"
+
 #include "frame/app_paths.h"
 #include "support/file_kinds.h"
 #include "support/file_tree.h"
 #include "support/staged_main.h"
 
 #include <QCoreApplication>
+#include <QCryptographicHash>
 #include <QDir>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QRegularExpression>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -43,7 +47,16 @@ private Q_SLOTS:
     void aViewInTheSettingsPlaceIsNotRead();
     void listings_data();
     void listings();
+    void rightsOwnersAndEmptyFoldersAreListed();
     void linksAreNamedAndNotRead();
+    void factsOfTheMachine();
+    void aKeyThatIsNoneHasNoFingerprint();
+    void theSelectedProjectElsewhereIsListed_data();
+    void theSelectedProjectElsewhereIsListed();
+    void findingsOfEachProject();
+    void aLibraryThatIsMissingIsSaid();
+    void secretsInTexts_data();
+    void secretsInTexts();
     void nothingIsMade();
     void pathsOfUsers_data();
     void pathsOfUsers();
@@ -58,7 +71,7 @@ QString SupportFilesTest::path(const QString &name) const {
 FileTree SupportFilesTest::files(bool keepHomePaths) const {
     AppPaths::inspect(path("pc/bin"));
     FileTree found;
-    for (const ctl::SupportFile &file : ctl::supportFiles({path("data"), keepHomePaths}))
+    for (const ctl::SupportFile &file : ctl::supportFiles({{path("data")}, keepHomePaths, {}}))
         found.insert(file.name, file.content);
     return found;
 }
@@ -86,10 +99,10 @@ void SupportFilesTest::init() {
 void SupportFilesTest::namesInTheirOrder() {
     AppPaths::inspect(path("pc/bin"));
     QStringList names;
-    for (const ctl::SupportFile &file : ctl::supportFiles({path("data"), false}))
+    for (const ctl::SupportFile &file : ctl::supportFiles({{path("data")}, false, {}}))
         names.append(file.name);
-    QCOMPARE(names, QStringList({"launcher.log", "versions.json", "settings.json",
-                                 "installation.txt", "projects.txt", "data.txt"}));
+    QCOMPARE(names, QStringList({"launcher.log", "versions.json", "machine.json", "settings.json",
+                                 "installation.txt", "projects.txt", "data.txt", "findings.txt"}));
 }
 
 void SupportFilesTest::logs_data() {
@@ -221,9 +234,10 @@ void SupportFilesTest::listings_data() {
     QTest::newRow("an empty one") << FileTree{{"projects/", ""}} << QStringList();
     QTest::newRow("in the order of their names, hidden ones too")
         << FileTree{{"projects/b.ys", "1"}, {"projects/a/c.ys", "1"}, {"projects/.seed", ""}}
-        << QStringList{".seed", "a/c.ys", "b.ys"};
+        << QStringList{".seed", "a/", "a/c.ys", "b.ys"};
     QTest::newRow("Chinese") << FileTree{{QStringLiteral("projects/产线 三/主.ys"), "1"}}
-                             << QStringList{QStringLiteral("产线 三/主.ys")};
+                             << QStringList{QStringLiteral("产线 三/"),
+                                            QStringLiteral("产线 三/主.ys")};
 }
 
 void SupportFilesTest::listings() {
@@ -235,10 +249,141 @@ void SupportFilesTest::listings() {
     QCOMPARE(lines.last(), QString());
     QStringList listed;
     for (const QString &line : lines.mid(1, lines.size() - 2)) {
-        QCOMPARE(line.indexOf(' '), 64); // behind the hash
-        listed.append(line.section("  ", -1));
+        const QString name = line.section("  ", -1);
+        QVERIFY2(name.endsWith('/')
+                     ? line.startsWith("(folder) ") || line.startsWith("(empty folder) ")
+                     : line.indexOf(' ') == 64, // behind the hash
+                 qPrintable(line));
+        listed.append(name);
     }
     QCOMPARE(listed, names);
+}
+
+void SupportFilesTest::rightsOwnersAndEmptyFoldersAreListed() {
+    support::writeTree(path("data"), {{"a/x", "1"}, {"b/", ""}});
+    QVERIFY(QFile::setPermissions(path("data/a/x"), QFile::ReadOwner | QFile::WriteOwner |
+                                                        QFile::ExeGroup | QFile::ReadOther));
+    const QFileInfo info(path("data/a/x"));
+    const QString owners = QString("%1:%2").arg(info.ownerId()).arg(info.groupId());
+    const QString text = files().value("data.txt");
+    const auto lineOf = [&](const QString &name) {
+        return text.split('\n').filter(QRegularExpression("  " + name + '$')).value(0);
+    };
+    QVERIFY2(lineOf("a/x").endsWith("Z rw---xr-- " + owners + "  a/x"), qPrintable(text));
+    QVERIFY2(lineOf("a/").startsWith("(folder)            0 "), qPrintable(text));
+    QVERIFY2(lineOf("b/").startsWith("(empty folder)            0 "), qPrintable(text));
+}
+
+void SupportFilesTest::factsOfTheMachine() {
+    const QByteArray der("a public key");
+    support::writeTree(path("pc/bin/config"),
+                       {{"update.pub", "-----BEGIN PUBLIC KEY-----\n" + der.toBase64() +
+                                           "\n-----END PUBLIC KEY-----\n"}});
+    qputenv("QUORVANE_DEV", "1");
+    qputenv("https_proxy", "somebody:pass/word@proxy.example:3128");
+    const QJsonObject told = QJsonDocument::fromJson(files().value("machine.json")).object();
+    qunsetenv("QUORVANE_DEV");
+    qunsetenv("https_proxy");
+    QCOMPARE(told.keys(),
+             QStringList({"environment", "memory", "places", "screens", "time", "update"}));
+    QCOMPARE(told["environment"].toObject()["QUORVANE_DEV"].toString(), QString("1"));
+    QCOMPARE(told["environment"].toObject()["https_proxy"].toString(),
+             QString("(left out)@proxy.example:3128"));
+    QVERIFY(told["memory"].toObject()["totalBytes"].toDouble() > 1e6);
+    QCOMPARE(told["places"].toObject().keys(), QStringList({"data", "projects", "temporary"}));
+    const QJsonObject data = told["places"].toObject()["data"].toObject();
+    QCOMPARE(data["path"].toString(), path("data"));
+    QVERIFY(!data["fileSystem"].toString().isEmpty() && data["freeBytes"].toDouble() > 0);
+    QVERIFY(data["exists"].toBool() && data["writable"].toBool());
+    QVERIFY(!told["places"].toObject()["projects"].toObject()["exists"].toBool());
+    QVERIFY(!told["time"].toObject()["zone"].toString().isEmpty());
+    QCOMPARE(told["update"].toObject()["keyFingerprint"].toString(),
+             QString(QCryptographicHash::hash(der, QCryptographicHash::Sha256).toHex()));
+    QVERIFY(told["update"].toObject()["address"].toString().startsWith("https://"));
+}
+
+void SupportFilesTest::aKeyThatIsNoneHasNoFingerprint() {
+    support::writeTree(path("pc/bin/config"), {{"update.pub", "no key"}});
+    const QJsonObject told = QJsonDocument::fromJson(files().value("machine.json")).object();
+    QCOMPARE(told["update"].toObject()["keyFingerprint"].toString(), QString());
+}
+
+void SupportFilesTest::theSelectedProjectElsewhereIsListed_data() {
+    QTest::addColumn<QString>("selected"); // "@" stands for the folder of all
+    QTest::addColumn<QString>("told");     // its file begins so; empty: there is none
+    QTest::newRow("none") << ""
+                          << "";
+    QTest::newRow("among the others") << "@/pc/USER/projects/line/line.yslib"
+                                      << "";
+    QTest::newRow("elsewhere") << "@/far/line.yslib"
+                               << "Selected project: @/far\n(folder) ";
+    QTest::newRow("elsewhere, and gone") << "@/none/line.yslib"
+                                         << "Selected project: @/none\n";
+    QTest::newRow("beside the folders of all users")
+        << "/line.yslib"
+        << "Selected project: /\n(not listed: the folder of a user lies in it)\n";
+}
+
+void SupportFilesTest::theSelectedProjectElsewhereIsListed() {
+    QFETCH(QString, selected);
+    QFETCH(QString, told);
+    support::writeTree(path("far"), {{"a/b.csv", "1"}, {"line.yslib", "{}"}});
+    runSql({"CREATE TABLE app_settings (key TEXT, value TEXT)",
+            "INSERT INTO app_settings VALUES('default_project_path','" +
+                selected.replace('@', folder->path()) + "')"});
+    const FileTree found = files(true);
+    QCOMPARE(found.contains("selected.txt"), !told.isEmpty());
+    QVERIFY2(found.value("selected.txt").startsWith(told.replace('@', folder->path()).toUtf8()),
+             found.value("selected.txt"));
+    QCOMPARE(found.value("selected.txt").contains("  a/b.csv\n"), selected.contains("/far/"));
+    QCOMPARE(found.value("findings.txt").contains("line.yslib"), !told.isEmpty());
+}
+
+void SupportFilesTest::findingsOfEachProject() {
+    support::writeTree(path("pc/USER/projects"), {{"a/a.yslib", "{"}, {"b/notes.txt", ""}});
+    QCOMPARE(QString::fromUtf8(files(true).value("findings.txt")),
+             path("pc/USER/projects/a/a.yslib") +
+                 "\n[Error] yslib: JSON 无效：unterminated object\n");
+}
+
+void SupportFilesTest::aLibraryThatIsMissingIsSaid() {
+    AppPaths::inspect(path("pc/bin"));
+    const auto found = ctl::supportFiles({{path("data")}, false, "FunctionLib.ini: no such file"});
+    QCOMPARE(found.last().content, QByteArray("(FunctionLib.ini: no such file)\n"));
+}
+
+void SupportFilesTest::secretsInTexts_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("a nonce") << "--nonce=0123456789abcdef --project=/p"
+                             << "--nonce=(left out) --project=/p";
+    QTest::newRow("a nonce behind a blank") << "--nonce 0123"
+                                            << "--nonce (left out)";
+    QTest::newRow("a user") << "at https://max@host/p"
+                            << "at https://(left out)@host/p";
+    QTest::newRow("a user and a password") << "https://max:geheim@host:8443/p"
+                                           << "https://(left out)@host:8443/p";
+    QTest::newRow("a password with an at sign") << "ftp://a:b@c@host"
+                                                << "ftp://(left out)@host";
+    QTest::newRow("a token") << "(https://host/m.json?token=abc&x=1)"
+                             << "(https://host/m.json?(left out)";
+    QTest::newRow("a fragment") << "https://host/m#secret end"
+                                << "https://host/m#(left out) end";
+    QTest::newRow("both, in quotes") << R"("https://a:b@host/?t=1", 2)"
+                                     << R"x("https://(left out)@host/?(left out)", 2)x";
+    QTest::newRow("with slashes as JSON may write them") << R"(https:\/\/a:b@host\/m)"
+                                                         << R"x(https:\/\/(left out)@host\/m)x";
+    QTest::newRow("two in a line") << "http://a@h http://b@h"
+                                   << "http://(left out)@h http://(left out)@h";
+    QTest::newRow("an address without any") << "https://host/a@b/m.json"
+                                            << "https://host/a@b/m.json";
+    QTest::newRow("a question") << "What? a@b #1"
+                                << "What? a@b #1";
+}
+
+void SupportFilesTest::secretsInTexts() {
+    QFETCH(QString, text);
+    QTEST(ctl::withoutSecrets(text), "expected");
 }
 
 void SupportFilesTest::linksAreNamedAndNotRead() {
