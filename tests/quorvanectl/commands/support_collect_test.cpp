@@ -12,6 +12,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QRegularExpression>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -44,7 +45,8 @@ struct LinePc {
     QTemporaryDir dir;
 
     LinePc() {
-        qputenv("HOME", QFile::encodeName(dir.filePath("people/max muster")));
+        for (const char *name : {"HOME", "USERPROFILE"})
+            qputenv(name, QFile::encodeName(dir.filePath("people/max muster")));
         qputenv("https_proxy", "http://max:PASSWORD-OF-THE-PROXY@proxy.example:3128");
         support::writeTree(
             dir.path(),
@@ -133,7 +135,8 @@ private Q_SLOTS:
 void SupportCollectTest::holdsWhatSupportAsksFor() {
     const LinePc pc;
     const Answer answer = pc.collect();
-    QCOMPARE(answer.err, QString());
+    const QRegularExpression progress("^(?:collecting: \\d+ s\n)*$"); // on a slow machine
+    QVERIFY2(progress.match(answer.err).hasMatch(), qPrintable(answer.err));
     QCOMPARE(answer.status, 0);
     QVERIFY(answer.out.startsWith("s.zip: 9 files\n"));
     const FileTree files = pc.archive();
@@ -218,7 +221,9 @@ void SupportCollectTest::whatIsMissingIsSaid() {
     QVERIFY(QDir(pc.home() + "/data").removeRecursively() && QDir().mkpath(pc.home() + "/data"));
     QCOMPARE(pc.collect().status, 0);
     const FileTree files = pc.archive();
-    QVERIFY(files["launcher.log"].startsWith("(No such file"));
+    QFile log(pc.home() + "/data/launcher.log");
+    QVERIFY(!log.open(QIODevice::ReadOnly));
+    QCOMPARE(files["launcher.log"], '(' + log.errorString().toUtf8() + ")\n");
     QVERIFY(QJsonDocument::fromJson(files["settings.json"]).object().contains("error"));
     QVERIFY(!QFileInfo::exists(pc.home() + "/data/Quorvane.db"));
 }
