@@ -394,6 +394,23 @@ void SupportFilesTest::secretsInTexts_data() {
                                    << "http://(left out)@h http://(left out)@h";
     QTest::newRow("an address without any") << "https://host/a@b/m.json"
                                             << "https://host/a@b/m.json";
+    QTest::newRow("a password with a hash") << "at http://max:ge#heim@host/m?t=1 end"
+                                            << "at http://(left out) end";
+    QTest::newRow("a password with a question mark") << "http://max:ge?heim@host, b"
+                                                     << "http://(left out) b";
+    QTest::newRow("a password with a slash") << "rtsp://max:ge/heim@camera/1"
+                                             << "rtsp://(left out)";
+    QTest::newRow("a port before an at sign") << "https://host:8443/a@b https://[fe80::1]:80/a@b"
+                                              << "https://host:8443/a@b https://[fe80::1]:80/a@b";
+    QTest::newRow("without a scheme") << "proxy max:ge!heim@proxy.example:3128"
+                                      << "proxy (left out)@proxy.example:3128";
+    QTest::newRow("on a share") << "//max:geheim@nas/line3"
+                                << "//(left out)@nas/line3";
+    QTest::newRow("with one slash, as a link's target") << "/line/smb:/max:geheim@nas/share"
+                                                        << "/line/smb:/(left out)@nas/share";
+    QTest::newRow("a text that went through already")
+        << "http://(left out)@h http://h/?(left out) --nonce=(left out)"
+        << "http://(left out)@h http://h/?(left out) --nonce=(left out)";
     QTest::newRow("a question") << "What? a@b #1"
                                 << "What? a@b #1";
 }
