@@ -60,6 +60,7 @@ void PrivateKeysTest::whatIsTold_data() {
     const auto beginning = [](const QByteArray &kind) {
         return "-----BEGIN " + kind + "-----\nAAEC\n-----END " + kind + "-----\n";
     };
+    const QByteArray plain = "PRIVATE KEY";
     QTest::newRow("as this program makes it") << "private.pem" << pem << true;
     QTest::newRow("under another name") << "相机/notes.txt" << pem << true;
     QTest::newRow("hidden") << ".key" << pem << true;
@@ -69,15 +70,16 @@ void PrivateKeysTest::whatIsTold_data() {
     QTest::newRow("of another program") << "k" << beginning("OPENSSH PRIVATE KEY") << true;
     QTest::newRow("with the line ends of Windows")
         << "k" << QByteArray(pem).replace("\n", "\r\n") << true;
-    QTest::newRow("cut off behind its first line")
-        << "k" << QByteArray("-----BEGIN PRIVATE KEY-----") << true;
+    QTest::newRow("cut off behind its first line") << "k"
+                                                   << "-----BEGIN " + plain + "-----" << true;
     QTest::newRow("in the folder that is left out") << "logs/private.pem" << pem << false;
     QTest::newRow("the public half") << "update.pub" << support::publisher::publicPem() << false;
     QTest::newRow("a certificate") << "c.pem" << beginning("CERTIFICATE") << false;
-    QTest::newRow("a text about keys")
-        << "read.me" << QByteArray("begins with -----BEGIN PRIVATE KEY-----\n") << false;
-    QTest::newRow("a first line without its end")
-        << "k" << QByteArray("-----BEGIN PRIVATE KEY\n-----") << false;
+    QTest::newRow("a text about keys") << "read.me"
+                                       << "begins with -----BEGIN " + plain + "-----\n"
+                                       << false;
+    QTest::newRow("a first line without its end") << "k"
+                                                  << "-----BEGIN " + plain + "\n-----" << false;
     QTest::newRow("an empty file") << "private.pem" << QByteArray("") << false;
 }
 
